@@ -8,13 +8,10 @@
 
 #include "app/scene_manager.h"
 #include "engine/services.h"
-#include "platform/headless/headless_device.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/headless/headless_sound_device.h"
-#include "platform/sprite.h"
 #include "scenes/game_scene.h"
 #include "scenes/ranking_scene.h"
 #include "scenes/title_scene.h"
+#include "tests/support/service_guard.h"
 #include "tests/support/working_folder.h"
 
 namespace hc {
@@ -22,27 +19,16 @@ namespace {
 
 class AppSceneManager : public ::testing::Test {
 protected:
-    HeadlessPlatform platform;
-    ScopedPlatform scoped{platform};
     // The game scene loads the whole shipped data tree, so the scenes run in the runtime folder.
     std::optional<testsupport::WorkingFolder> folder;
-    std::unique_ptr<Device> device = createHeadlessDevice();
-    std::unique_ptr<Sprite> sprite = std::make_unique<Sprite>(*device);
-    std::unique_ptr<SoundDevice> sound = createHeadlessSoundDevice(platform.manualClock);
+    testsupport::ServiceGuard services;
+    Device* device = services.device.get();
     std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
 
     AppSceneManager() {
         if (const char* runtime = std::getenv("HC_RUNTIME_DIR")) folder.emplace(runtime);
-        gDevice = device.get();
-        gSprite = sprite.get();
-        gSoundDevice = sound.get();
     }
-    ~AppSceneManager() override {
-        manager.reset();
-        gSoundDevice = nullptr;
-        gSprite = nullptr;
-        gDevice = nullptr;
-    }
+    ~AppSceneManager() override { manager.reset(); }
 
     void SetUp() override {
         if (!folder) GTEST_SKIP() << "HC_RUNTIME_DIR not set";

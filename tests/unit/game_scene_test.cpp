@@ -14,11 +14,10 @@
 #include "engine/sound_buffer.h"
 #include "engine/texture_cache.h"
 #include "game/light_settings.h"
-#include "platform/headless/headless_device.h"
-#include "platform/headless/headless_sound_device.h"
 #include "platform/sprite.h"
 #include "scenes/game_scene.h"
 #include "test_platform.h"
+#include "tests/support/service_guard.h"
 #include "tests/support/working_folder.h"
 
 namespace hc {
@@ -73,10 +72,7 @@ TEST(GameSceneBonus, ScoreStaysWithinZeroAndTheLargestValue) {
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    test::ScopedTestPlatform scoped;
-    std::unique_ptr<Device> device;
-    std::unique_ptr<Sprite> sprite;
-    std::unique_ptr<SoundDevice> sound;
+    testsupport::ServiceGuard services{{.camera = true}};
     std::unique_ptr<testsupport::WorkingFolder> inRuntime;
     std::unique_ptr<GameScene> scene;
 
@@ -84,15 +80,7 @@ protected:
         const char* runtime = std::getenv("HC_RUNTIME_DIR");
         if (!runtime) GTEST_SKIP() << "HC_RUNTIME_DIR not set";
         inRuntime = std::make_unique<testsupport::WorkingFolder>(runtime);
-        device = createHeadlessDevice();
-        device->recording = false;
-        gDevice = device.get();
-        sprite = std::make_unique<Sprite>(*device);
-        gSprite = sprite.get();
-        sound = createHeadlessSoundDevice(scoped.platform.manualClock);
-        gSoundDevice = sound.get();
-        gCamera.init();
-        gInput = InputState{};
+        services.device->recording = false;
         LightSettings::lastDimmedStage = 0;
         LightSettings::load("no such light file");
     }
@@ -101,17 +89,13 @@ protected:
         scene.reset();
         LightSettings::release();
         LightSettings::lastDimmedStage = 0;
-        gInput = InputState{};
-        gSoundDevice = nullptr;
-        gSprite = nullptr;
-        gDevice = nullptr;
         inRuntime.reset();
     }
 
     void start(int endless) {
         scene = std::make_unique<GameScene>();
         ASSERT_TRUE(scene->init(endless));
-        ASSERT_TRUE(scoped.platform.messages.empty()) << scoped.platform.messages.front().text;
+        ASSERT_TRUE(services.platform.messages.empty()) << services.platform.messages.front().text;
     }
     // A story run with the opening event over.
     void startPlaying() {
@@ -126,7 +110,7 @@ protected:
         gSprite->begin(SPRITE_ALPHABLEND);
         scene->draw2D(endless);
         gSprite->end();
-        scoped.platform.manualClock.advanceSeconds(1.0 / 60.0);
+        services.platform.manualClock.advanceSeconds(1.0 / 60.0);
         return result;
     }
     void clearTheWave() {
@@ -200,7 +184,7 @@ TEST_F(GameSceneTest, MusicStartsWithTheFirstUpdateAndAgainAfterItEnds) {
     tick(0);
     EXPECT_GT(music.currentPosition(), position) << "playing on, not restarted";
 
-    scoped.platform.manualClock.advanceSeconds(3600);
+    services.platform.manualClock.advanceSeconds(3600);
     ASSERT_FALSE(music.playing()) << "played to its end";
     ASSERT_EQ(music.currentPosition(), 0u);
     tick(0);
@@ -286,7 +270,7 @@ TEST_F(GameSceneTest, MissingDataFailsTheStartAndReleaseStillGivesEverythingBack
     testsupport::WorkingFolder inEmpty(empty);
     scene = std::make_unique<GameScene>();
     EXPECT_FALSE(scene->init(0));
-    EXPECT_FALSE(scoped.platform.messages.empty()) << "the loader reports what is missing";
+    EXPECT_FALSE(services.platform.messages.empty()) << "the loader reports what is missing";
     scene->release();
     scene.reset();
     EXPECT_EQ(MeshCache::size(), 0u);

@@ -15,9 +15,8 @@
 #include "game/enemy_base.h"
 #include "game/enemy_hooks.h"
 #include "game/player.h"
-#include "platform/headless/headless_device.h"
-#include "platform/headless/headless_sound_device.h"
 #include "test_platform.h"
+#include "tests/support/service_guard.h"
 #include "tests/support/working_folder.h"
 
 namespace hc {
@@ -77,16 +76,13 @@ std::unique_ptr<MeshEntry> sphereEntry(float radius) {
 
 class PlayerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Device> device;
+    testsupport::ServiceGuard services{{.sprite = false, .sound = false, .camera = true}};
+    Device* device = services.device.get();
     Player player;
     FakeWave wave;
 
     void SetUp() override {
-        device = createHeadlessDevice();
         device->recording = false;
-        gDevice = device.get();
-        gCamera.init();
-        gInput = InputState{};
         player.character = std::make_unique<CharacterBase>();
         player.character->hitPoints = 3;
         player.deathAlpha = 255.0f;
@@ -95,8 +91,6 @@ protected:
         player.bodyMesh = player.leftFootMesh = player.rightFootMesh = nullptr;
         player.blade.handMesh = player.blade.bladeMesh = player.blade.emptyHandMesh = nullptr;
         player.firstHitSound = player.secondHitSound = nullptr;
-        gInput = InputState{};
-        gDevice = nullptr;
     }
 
     void attachWave() {
@@ -608,21 +602,10 @@ TEST_F(PlayerTest, DeadKnightTipsOverThenFades) {
 
 class PlayerLoadTest : public ::testing::Test {
 protected:
-    test::ScopedTestPlatform scoped;
-    std::unique_ptr<Device> device;
-    std::unique_ptr<SoundDevice> sound;
+    testsupport::ServiceGuard services{{.sprite = false, .input = false}};
+    Device* device = services.device.get();
 
-    void SetUp() override {
-        device = createHeadlessDevice();
-        device->recording = false;
-        gDevice = device.get();
-        sound = createHeadlessSoundDevice(scoped.platform.manualClock);
-        gSoundDevice = sound.get();
-    }
-    void TearDown() override {
-        gSoundDevice = nullptr;
-        gDevice = nullptr;
-    }
+    void SetUp() override { device->recording = false; }
 };
 
 TEST_F(PlayerLoadTest, LoadsTheKnightAndGivesEverythingBack) {
@@ -632,7 +615,7 @@ TEST_F(PlayerLoadTest, LoadsTheKnightAndGivesEverythingBack) {
     Player player;
     player.gauge = 50;
     ASSERT_TRUE(player.init(2, 0, 7));
-    EXPECT_TRUE(scoped.platform.messages.empty());
+    EXPECT_TRUE(services.platform.messages.empty());
     ASSERT_TRUE(player.character);
     EXPECT_EQ(player.character->hitPoints, 3);
     EXPECT_EQ(player.character->transform.position.z, 7.0f);
@@ -653,7 +636,7 @@ TEST_F(PlayerLoadTest, MissingDataFailsTheStart) {
     testsupport::WorkingFolder inEmpty(empty);
     Player player;
     EXPECT_FALSE(player.init(0, 0, 0));
-    EXPECT_FALSE(scoped.platform.messages.empty()) << "the cache reports the missing file";
+    EXPECT_FALSE(services.platform.messages.empty()) << "the cache reports the missing file";
     EXPECT_FALSE(player.character);
     player.release();
     EXPECT_EQ(MeshCache::size(), 0u);

@@ -28,12 +28,11 @@
 #include "game/light_settings.h"
 #include "game/player.h"
 #include "platform/font.h"
-#include "platform/headless/headless_device.h"
-#include "platform/headless/headless_sound_device.h"
 #include "scenes/mutter_window.h"
 #include "scenes/ranking_table.h"
 #include "scenes/scenario_event.h"
 #include "test_platform.h"
+#include "tests/support/service_guard.h"
 #include "tests/support/working_folder.h"
 
 namespace hc {
@@ -121,25 +120,18 @@ protected:
         if (!runtimeDir || !sourceDir) GTEST_SKIP() << "HC_RUNTIME_DIR or HC_SOURCE_DIR not set";
         source = sourceDir;
         inRuntime = std::make_unique<testsupport::WorkingFolder>(runtimeDir);
-        device = createHeadlessDevice();
         device->recording = false;
-        gDevice = device.get();
-        sound = createHeadlessSoundDevice(scoped.platform.manualClock);
-        gSoundDevice = sound.get();
-        gCamera.init();
     }
     void TearDown() override {
         field.release();
         LightSettings::release();
-        gSoundDevice = nullptr;
-        gDevice = nullptr;
         inRuntime.reset();
     }
 
     // Reads all seven stages and the order exactly as a run does.
     void loadField() {
         ASSERT_TRUE(field.load()) << "the shipped stages do not load";
-        ASSERT_TRUE(scoped.platform.messages.empty()) << scoped.platform.messages[0].text;
+        ASSERT_TRUE(services.platform.messages.empty()) << services.platform.messages[0].text;
         for (int slot = 0; slot < Field::kSlotCount; ++slot) maps[slot] = mapStage(field, slot);
     }
 
@@ -150,11 +142,10 @@ protected:
         field.chipCount = field.chipTotal[slot];
     }
 
-    test::ScopedTestPlatform scoped;
+    testsupport::ServiceGuard services{{.sprite = false, .input = false, .camera = true}};
+    Device* device = services.device.get();
     std::filesystem::path source;
     std::unique_ptr<testsupport::WorkingFolder> inRuntime;
-    std::unique_ptr<Device> device;
-    std::unique_ptr<SoundDevice> sound;
     Field field;
     StageMap maps[Field::kSlotCount];
 };
@@ -326,7 +317,7 @@ TEST_F(ShippedDataTest, EveryWaveStandsOnTheGroundOfEveryStageThatUsesIt) {
     EnemyManager manager;
     EnemyBase* waveSlot = nullptr;
     ASSERT_TRUE(manager.load(&waveSlot, 0, false));
-    ASSERT_TRUE(scoped.platform.messages.empty()) << scoped.platform.messages[0].text;
+    ASSERT_TRUE(services.platform.messages.empty()) << services.platform.messages[0].text;
 
     // Which slots build their waves from each table, over every stage a run can reach.
     std::map<int, std::set<int>> slotsOf;
@@ -532,7 +523,7 @@ TEST_F(ShippedDataTest, BothRankingsReadBackWithTheirEntries) {
         EXPECT_TRUE(runtime.read(std::string("Resource_Blade/Ranking/") + c.file));
         EXPECT_GE(runtime.count(), shipped.count());
     }
-    EXPECT_TRUE(scoped.platform.messages.empty());
+    EXPECT_TRUE(services.platform.messages.empty());
 }
 
 }  // namespace
