@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/keyboard_pad.h"
+#include "platform/sdl/sdl_pad_buttons.h"
 
 namespace hc {
 
@@ -48,20 +49,6 @@ constexpr KeyMapping kKeyMappings[] = {
     {DIK_7, SDL_SCANCODE_7},
     {DIK_8, SDL_SCANCODE_8},
     {DIK_9, SDL_SCANCODE_9},
-};
-
-// Button order of an Xbox-style pad as the game numbers its buttons.
-constexpr SDL_GameControllerButton kPadButtons[] = {
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
 };
 
 constexpr std::uint8_t kDown = 0x80;
@@ -207,8 +194,8 @@ private:
         state.lRx = scaleAxis(axis(SDL_CONTROLLER_AXIS_RIGHTX));
         state.lRy = scaleAxis(axis(SDL_CONTROLLER_AXIS_RIGHTY));
         state.lZ = combineTriggers(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-        for (std::size_t i = 0; i < std::size(kPadButtons); ++i)
-            state.rgbButtons[i] = button(kPadButtons[i]) ? kDown : 0;
+        for (std::size_t i = 0; i < std::size(kSdlPadButtons); ++i)
+            state.rgbButtons[i] = button(kSdlPadButtons[i]) ? kDown : 0;
         state.rgdwPOV[0] = povFromDirections(button(SDL_CONTROLLER_BUTTON_DPAD_UP), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
                                              button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), button(SDL_CONTROLLER_BUTTON_DPAD_LEFT));
     }

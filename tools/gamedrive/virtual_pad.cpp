@@ -3,24 +3,15 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <iterator>
+
+#include "platform/sdl/sdl_pad_buttons.h"
 
 namespace hc {
 
 namespace {
 
-// PadButton order to SDL controller buttons.
-constexpr SDL_GameControllerButton kButtons[kPadButtonCount] = {
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-};
+static_assert(std::size(kSdlPadButtons) == kPadButtonCount);
 
 constexpr Uint16 kVendor = 0x4843;  // our own ids, so the program can be told to see this pad only
 constexpr Uint16 kProduct = 0x0001;
@@ -107,7 +98,7 @@ bool VirtualPad::attach() {
 
 void VirtualPad::apply(const PadPicture& pad) {
     if (!joystick_) return;
-    for (int i = 0; i < kPadButtonCount; ++i) SDL_JoystickSetVirtualButton(joystick_, kButtons[i], pad.buttons[i] ? 1 : 0);
+    for (int i = 0; i < kPadButtonCount; ++i) SDL_JoystickSetVirtualButton(joystick_, kSdlPadButtons[i], pad.buttons[i] ? 1 : 0);
     SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, axisValue(pad.leftX));
     SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, axisValue(pad.leftY));
     SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTX, axisValue(pad.rightX));
