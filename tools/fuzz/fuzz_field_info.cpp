@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "game/field_info.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/fuzz_field_info_" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
     std::vector<hc::FieldChip> chips;
     std::uint32_t count = 0;
     hc::Vec3 start;

@@ -13,6 +13,7 @@
 #include "engine/services.h"
 #include "game/light_settings.h"
 #include "platform/headless/headless_device.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device->recording = false;
     hc::gDevice = device.get();
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
 
     hc::LightSettings::lastDimmedStage = 0;
     hc::LightSettings::load(path);

@@ -19,6 +19,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/image.h"
 #include "platform/math3d.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ Harness& harness() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Harness& h = harness();
-    std::FILE* file = std::fopen(h.path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    hc::fuzz::writeInputFile(h.path, data, size);
 
     hc::MeshEntry* entry = nullptr;
     if (hc::MeshCache::load(h.path, entry)) {

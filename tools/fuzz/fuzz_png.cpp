@@ -14,6 +14,7 @@
 #include "engine/texture_cache.h"
 #include "platform/headless/headless_device.h"
 #include "platform/image.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/fuzz_png_" + std::to_string(getpid()) + ".png";
@@ -21,10 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device->recording = false;
     hc::gDevice = device.get();
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
 
     hc::TextureEntry* entry = nullptr;
     if (hc::TextureCache::load(entry, path)) {

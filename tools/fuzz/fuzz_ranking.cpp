@@ -6,13 +6,11 @@
 #include <string>
 
 #include "scenes/ranking_table.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/fuzz_ranking_" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
     hc::RankingTable table;
     if (table.read(path)) {
         hc::RankingRecord added;

@@ -16,6 +16,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_platform.h"
 #include "scenes/mutter_window.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ CheckingFont& setUpServices() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CheckingFont& font = setUpServices();
     static const std::string path = "/tmp/fuzz_remarks_" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
 
     hc::MutterWindow window;
     if (!window.init(path)) std::abort();

@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "platform/headless/headless_device.h"
 #include "scenes/scenario_event.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ void playThrough(hc::ScenarioEvent& event, int stage, int phase) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setUpServices();
     static const std::string path = "/tmp/fuzz_script_" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
 
     hc::ScenarioEvent event;
     if (!event.readScript(path)) std::abort();

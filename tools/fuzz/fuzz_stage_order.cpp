@@ -6,13 +6,11 @@
 #include <string>
 
 #include "game/field.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/fuzz_stage_order_" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
     hc::Field field;
     if (field.readStageOrderFile(path)) {
         if (field.stageOrder.size() < 2 || field.stageOrder.size() > hc::Field::kMaxStageOrder) __builtin_trap();

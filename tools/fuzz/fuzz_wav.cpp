@@ -13,6 +13,7 @@
 #include "engine/sound_buffer.h"
 #include "platform/headless/headless_sound_device.h"
 #include "platform/platform.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ Harness& harness() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Harness& h = harness();
-    std::FILE* file = std::fopen(h.path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    hc::fuzz::writeInputFile(h.path, data, size);
 
     hc::SoundBuffer* sound = nullptr;
     if (hc::SoundBuffer::load(h.path, sound)) {

@@ -12,6 +12,7 @@
 #include "game/enemy_info.h"
 #include "game/enemy_manager.h"
 #include "platform/headless/headless_device.h"
+#include "tools/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device->recording = false;  // nothing reads the call log, and it would grow with every input
     hc::gDevice = device.get();
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    hc::fuzz::writeInputFile(path, data, size);
 
     std::unique_ptr<hc::EnemyBase[]> records;
     std::uint32_t count = 0;
