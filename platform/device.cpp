@@ -186,18 +186,6 @@ void Device::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, s
     doDrawIndexed(type, baseVertex, startIndex, primitiveCount);
 }
 
-static std::uint32_t vertexCount(PrimitiveType type, std::uint32_t primitives) {
-    switch (type) {
-    case PrimitiveType::PointList: return primitives;
-    case PrimitiveType::LineList: return primitives * 2;
-    case PrimitiveType::LineStrip: return primitives + 1;
-    case PrimitiveType::TriangleList: return primitives * 3;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return primitives + 2;
-    }
-    return 0;
-}
-
 void Device::drawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                              std::uint32_t stride) {
     if (recording) {
@@ -209,8 +197,8 @@ void Device::drawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, c
             float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
             float minU = FLT_MAX, minV = FLT_MAX, maxU = -FLT_MAX, maxV = -FLT_MAX;
             const auto* bytes = static_cast<const std::uint8_t*>(vertices);
-            std::uint32_t n = vertexCount(type, primitiveCount);
-            for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint64_t n = verticesFor(type, primitiveCount);
+            for (std::uint64_t i = 0; i < n; ++i) {
                 const auto* v = reinterpret_cast<const VertexScreenColourTex*>(bytes + i * stride);
                 if (i == 0) c.colour = v->colour;
                 minX = std::min(minX, v->x);

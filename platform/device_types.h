@@ -164,6 +164,20 @@ enum class PrimitiveType : std::uint32_t {
     TriangleFan = 6,
 };
 
+// The vertices a draw of this many primitives reads; 64-bit, so that no count wraps round.
+inline std::uint64_t verticesFor(PrimitiveType type, std::uint32_t primitives) {
+    const std::uint64_t n = primitives;
+    switch (type) {
+    case PrimitiveType::PointList: return n;
+    case PrimitiveType::LineList: return n * 2;
+    case PrimitiveType::LineStrip: return n + 1;
+    case PrimitiveType::TriangleList: return n * 3;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan: return n + 2;
+    }
+    return 0;
+}
+
 // The vertex layouts the game and its helpers draw with (declarations of the original device).
 enum class VertexFormat : std::uint32_t {
     None = 0,

@@ -93,18 +93,6 @@ GLenum primitiveMode(PrimitiveType t) {
     return GL_TRIANGLES;
 }
 
-std::uint32_t verticesFor(PrimitiveType type, std::uint32_t primitives) {
-    switch (type) {
-    case PrimitiveType::PointList: return primitives;
-    case PrimitiveType::LineList: return primitives * 2;
-    case PrimitiveType::LineStrip: return primitives + 1;
-    case PrimitiveType::TriangleList: return primitives * 3;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return primitives + 2;
-    }
-    return 0;
-}
-
 void applySampling(GLuint sampler, const SamplerStates& s, std::uint32_t cached[5], bool& fresh) {
     std::uint32_t now[5] = {s[static_cast<int>(SamplerState::AddressU)], s[static_cast<int>(SamplerState::AddressV)],
                             s[static_cast<int>(SamplerState::MagFilter)], s[static_cast<int>(SamplerState::MinFilter)],

@@ -20,7 +20,6 @@ GLenum blendFactor(std::uint32_t b);
 GLenum compareFunc(std::uint32_t f);
 GLenum addressMode(std::uint32_t a);
 GLenum primitiveMode(PrimitiveType t);
-std::uint32_t verticesFor(PrimitiveType type, std::uint32_t primitives);
 
 // Everything the draw state maps to, as last handed to GL; a draw uploads only what differs.
 struct GlStateCache {
