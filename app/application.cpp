@@ -17,7 +17,6 @@ namespace hc {
 namespace {
 
 constexpr const char* kWindowName = "HOLLOW CREST";
-constexpr PadButton kQuitButton = PadButton::Back;
 constexpr int kQuitHoldTicks = 60;
 
 }  // namespace
@@ -118,7 +117,7 @@ int Application::run() {
             return 0;
         }
         scenes.draw();
-        if (gInput.padDown(kQuitButton)) {
+        if (gInput.padDown(PadButton::Back)) {
             if (++scenes.quitHoldCounter >= kQuitHoldTicks) {
                 scenes.releaseAll();
                 exitReason = ExitReason::QuitHold;

@@ -211,7 +211,7 @@ void Player::update(std::uint32_t padHeld, std::uint32_t padPressed, float leftS
     if (zAxis > 0.0f && !controller.running()) {
         zoom(zAxis);
     } else {
-        if (bit(padPressed, kCancelButton)) {
+        if (bit(padPressed, PadButton::LeftStick)) {
             bool wasRunning = controller.running();
             controller.request(0, gauge);
             if (wasRunning && !controller.running() && ghostCounter == 0) ghostCounter = 1;
@@ -246,9 +246,9 @@ void Player::readFlick(std::uint32_t padHeld, std::uint32_t padPressed, float ri
         std::int32_t type = 0;
         std::int32_t marker = 0;
         float angle = 0;
-        if (bit(padHeld, kSecondFamilyButton)) {
+        if (bit(padHeld, PadButton::RightStick)) {
             if (centred) {
-                if (bit(padPressed, kSecondFamilyButton)) type = ActionController::kThrust;
+                if (bit(padPressed, PadButton::RightStick)) type = ActionController::kThrust;
             } else if (std::fabs(d) <= 130.0f) {
                 type = ActionController::kRightSweep;
                 marker = ActionController::kFinisherMarker;

@@ -36,10 +36,6 @@ public:
                                  kWaveCleared = 1,
                                  kPlayerDead = 2 };
 
-    // Pad buttons read by the knight.
-    static constexpr PadButton kCancelButton = PadButton::LeftStick;
-    static constexpr PadButton kSecondFamilyButton = PadButton::RightStick;
-
     Blade blade;
     CameraRoutine cameraRoutines[kCameraRoutineCount] = {};
     std::int32_t phaseSeen = 0;

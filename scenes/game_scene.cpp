@@ -94,7 +94,7 @@ int GameScene::update(int endlessMode) {
 
     if (player.result == Player::kPlayerDead) {
         field.dropsAllowed = false;
-        if (gInput.padHit(kConfirmButton)) scenario.closingRequested = 1;
+        if (gInput.padHit(PadButton::B)) scenario.closingRequested = 1;
         if (scenario.closingDone) {
             if (bgm) bgm->stop();
             if (field.stageNumber >= kFirstRankedStage) {
@@ -131,7 +131,7 @@ bool GameScene::handleClear(int endlessMode) {
 
     if (field.changing) {
         stepStageChange(endlessMode, true);
-    } else if (gInput.padHit(kConfirmButton)) {
+    } else if (gInput.padHit(PadButton::B)) {
         score = addToScore(score, clearBonus(endlessMode, field.stageNumber));
         stepStageChange(endlessMode, false);
     }
@@ -178,7 +178,7 @@ void GameScene::stepRemarks(int endlessMode) {
     const Vec3 move = player.character->move;
     const bool still = move.x == 0.0f && move.y == 0.0f && move.z == 0.0f;
     const bool finalStage = field.stageNumber == kLastStoryStage && !endlessMode;
-    const bool idle = still && player.result == Player::kRunning && !finalStage && !gInput.padHit(kRemarkSkipButton);
+    const bool idle = still && player.result == Player::kRunning && !finalStage && !gInput.padHit(PadButton::RightStick);
     scenario.mutter.update(idle ? 1 : 0);
 }
 

@@ -34,7 +34,7 @@ int RankingScene::update() {
     bgm->keepAlive();
 
     // Sounds here are never rewound: stop, then play on from where they are.
-    if (gInput.padHit(kLeaveButton)) {
+    if (gInput.padHit(PadButton::B)) {
         decideSound->stop();
         decideSound->play();
         leaving = 1;

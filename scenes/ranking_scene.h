@@ -27,7 +27,6 @@ public:
     static constexpr float kRepeatTicks = 12;  // a held stick steps once the timer is past this
     static constexpr float kStickBand = 500.0f;
     static constexpr float kArrowCycle = 45;
-    static constexpr PadButton kLeaveButton = PadButton::B;
 
     std::unique_ptr<Texture> sheet;
     TextureEntry* fadeTexture = nullptr;

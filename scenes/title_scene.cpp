@@ -106,9 +106,9 @@ int TitleScene::update() {
             cursor = y < -kStickBand ? itemAbove(cursor) : itemBelow(cursor);
             stickLatched = 1;
         }
-        if (gInput.padHit(kConfirmButton)) {
+        if (gInput.padHit(PadButton::B)) {
             decided = 1;
-            if (gInput.padDown(kEndlessButton)) endlessMode = 1;
+            if (gInput.padDown(PadButton::X)) endlessMode = 1;
         }
     }
 

@@ -31,8 +31,6 @@ public:
     static constexpr const char* kDecideSoundPath = "Resource_Blade/SE/Harbor Tone Works/title_se.wav";
 
     static constexpr float kStickBand = 500.0f;  // the stick is neutral from -500 to 500, both ends included
-    static constexpr PadButton kConfirmButton = PadButton::B;
-    static constexpr PadButton kEndlessButton = PadButton::X;
 
     BackdropStage backdrop;
     TextureEntry* titleSheet = nullptr;

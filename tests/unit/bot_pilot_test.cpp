@@ -61,18 +61,18 @@ TEST(BotPilot, OnTheTitleEndlessHoldsXAndConfirmsStartOnce) {
     bool wasDown = false;
     for (int t = 0; t < 60; ++t) {
         PadPicture p = bot.decide(titleView(BotPilot::kStartItem), grid);
-        if (p.buttons[padIndex(BotPilot::kB)] && !wasDown) {
+        if (p.buttons[padIndex(PadButton::B)] && !wasDown) {
             ++presses;
-            xHeldAtPress = p.buttons[padIndex(BotPilot::kX)];
+            xHeldAtPress = p.buttons[padIndex(PadButton::X)];
         }
-        wasDown = p.buttons[padIndex(BotPilot::kB)];
+        wasDown = p.buttons[padIndex(PadButton::B)];
     }
     EXPECT_GE(presses, 1);
     EXPECT_LE(presses, 2);
     EXPECT_TRUE(xHeldAtPress);
 
     BotPilot story(false, "ROBOT");
-    for (int t = 0; t < 60; ++t) EXPECT_FALSE(story.decide(titleView(BotPilot::kStartItem), grid).buttons[padIndex(BotPilot::kX)]);
+    for (int t = 0; t < 60; ++t) EXPECT_FALSE(story.decide(titleView(BotPilot::kStartItem), grid).buttons[padIndex(PadButton::X)]);
 }
 
 TEST(BotPilot, OnTheTitleTheCursorIsBroughtToStartBeforeConfirming) {
@@ -81,7 +81,7 @@ TEST(BotPilot, OnTheTitleTheCursorIsBroughtToStartBeforeConfirming) {
     bool pushedUp = false;
     for (int t = 0; t < 60; ++t) {
         PadPicture p = bot.decide(titleView(0), grid);  // left on "ranking"
-        EXPECT_FALSE(p.buttons[padIndex(BotPilot::kB)]);
+        EXPECT_FALSE(p.buttons[padIndex(PadButton::B)]);
         if (p.leftY < -500) pushedUp = true;
     }
     EXPECT_TRUE(pushedUp);
@@ -101,19 +101,19 @@ TEST(BotPilot, TypesItsNameWithTheStickAndB) {
     bool bDown = false;
     for (int t = 0; t < 2000 && typed.size() < 5; ++t) {
         PadPicture p = bot.decide(v, grid);
-        EXPECT_FALSE(p.buttons[padIndex(BotPilot::kA)]);  // A would take a letter back
+        EXPECT_FALSE(p.buttons[padIndex(PadButton::A)]);  // A would take a letter back
         if (repeat > 12 && std::abs(p.leftX) > 500) {
             v.currentLetter = (v.currentLetter + (p.leftX > 0 ? 1 : 26)) % 27;
             repeat = 0;
         } else if (repeat <= 12) {
             ++repeat;
         }
-        if (p.buttons[padIndex(BotPilot::kB)] && !bDown) {
+        if (p.buttons[padIndex(PadButton::B)] && !bDown) {
             typed += v.currentLetter == 26 ? ' ' : char('A' + v.currentLetter);
             v.filledSlots = int(typed.size());
             v.currentLetter = 0;
         }
-        bDown = p.buttons[padIndex(BotPilot::kB)];
+        bDown = p.buttons[padIndex(PadButton::B)];
     }
     EXPECT_EQ(typed, "RO BZ");
 }
@@ -190,7 +190,7 @@ TEST(BotPilot, StepsOffTheLineOfARushAndCancelsASwingForIt) {
         v.gauge = c.gauge;
         BotPilot bot(false, "ROBOT");
         PadPicture p = bot.decide(v, grid);
-        EXPECT_EQ(p.buttons[padIndex(BotPilot::kCancel)], c.cancels);
+        EXPECT_EQ(p.buttons[padIndex(PadButton::LeftStick)], c.cancels);
         if (!c.cancels) continue;
         float h = stickHeading(p.leftX, p.leftY, 200);
         EXPECT_NEAR(std::fabs(BotPilot::angleDiff(h, 90.0f)), 90.0f, 1.0f);  // across the rush, not along it
@@ -259,7 +259,7 @@ TEST(BotPilot, WaitsForBOnClearedStagesEventsAndDefeatsButNotInTheFight) {
         v.result = c.result;
         v.eventActive = c.event;
         bool pressed = false;
-        for (int t = 0; t < 30; ++t) pressed = pressed || bot.decide(v, grid).buttons[padIndex(BotPilot::kB)];
+        for (int t = 0; t < 30; ++t) pressed = pressed || bot.decide(v, grid).buttons[padIndex(PadButton::B)];
         EXPECT_EQ(pressed, c.expectB) << c.what;
     }
 }

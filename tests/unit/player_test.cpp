@@ -22,7 +22,7 @@
 namespace hc {
 namespace {
 
-constexpr std::uint32_t kCancel = padBit(Player::kCancelButton);
+constexpr std::uint32_t kCancel = padBit(PadButton::LeftStick);
 constexpr std::uint32_t kRightStick = padBit(PadButton::RightStick);
 
 // The enemy side of the combat step as the enemy manager does it, with every call counted.

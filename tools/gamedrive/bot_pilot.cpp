@@ -102,7 +102,7 @@ PadPicture BotPilot::decide(const BotView& view, const BotGrid& grid) {
     PadPicture pad;
     switch (view.screen) {
     case BotView::Screen::Title: pad = onTitle(view); break;
-    case BotView::Screen::Ranking: tap(kB, 20, pad); break;  // not where the bot means to be: leave
+    case BotView::Screen::Ranking: tap(PadButton::B, 20, pad); break;  // not where the bot means to be: leave
     case BotView::Screen::Game: pad = onGame(view, grid); break;
     case BotView::Screen::None: break;
     }
@@ -113,14 +113,14 @@ PadPicture BotPilot::decide(const BotView& view, const BotGrid& grid) {
 PadPicture BotPilot::onTitle(const BotView& view) {
     PadPicture pad;
     // Endless is chosen by holding X while confirming "start".
-    pad.buttons[padIndex(kX)] = endless_;
+    pad.buttons[padIndex(PadButton::X)] = endless_;
     if (view.titleDecided || tick_ - screenSince_ < kTitleWait) return pad;
     if (view.titleCursor != kStartItem) {
         // Up moves ranking -> start and quit -> ranking, one item per push of the stick.
         if (last_.leftY == 0) pad.leftY = -1000;
         return pad;
     }
-    if (last_.leftY == 0) tap(kB, 20, pad);
+    if (last_.leftY == 0) tap(PadButton::B, 20, pad);
     return pad;
 }
 
@@ -128,16 +128,16 @@ PadPicture BotPilot::onGame(const BotView& view, const BotGrid& grid) {
     PadPicture pad;
     if (view.endingActive) {
         if (view.endingPhase == 0) return onNameEntry(view);
-        tap(kB, 10, pad);  // the credits
+        tap(PadButton::B, 10, pad);  // the credits
         return pad;
     }
     // Story pages, a cleared stage and a defeat all wait for B.
     if (view.eventActive) {
-        tap(kB, 8, pad);
+        tap(PadButton::B, 8, pad);
         return pad;
     }
     if (view.result != BotView::kRunning) {
-        if (!view.closing) tap(kB, 10, pad);
+        if (!view.closing) tap(PadButton::B, 10, pad);
         return pad;
     }
     if (view.changing) return pad;
@@ -158,7 +158,7 @@ PadPicture BotPilot::onNameEntry(const BotView& view) {
     else if (steps < 0)
         pad.leftX = -1000;
     else if (last_.leftX == 0)
-        tap(kB, 4, pad);
+        tap(PadButton::B, 4, pad);
     return pad;
 }
 
@@ -456,7 +456,7 @@ void BotPilot::fight(const BotView& view, const BotGrid& grid, PadPicture& pad) 
         if ((view.phase == 1 || view.phase == 2) && finisherArmed_ && !view.queued && view.gauge >= kFinisherNeed) {
             int t = chooseTarget(view);
             const BotEnemy& e = view.enemies[static_cast<std::size_t>(t)];
-            pad.buttons[padIndex(kThrust)] = true;
+            pad.buttons[padIndex(PadButton::RightStick)] = true;
             if (flickToward(view, headingTo(view.x, view.z, e.x, e.z), pad)) {
                 ++finishers;
                 finisherArmed_ = false;
@@ -489,7 +489,7 @@ void BotPilot::fight(const BotView& view, const BotGrid& grid, PadPicture& pad) 
         // The gauge is kept for the finisher unless the blow would end the run.
         bool spare = view.hitPoints <= 1 ? view.gauge >= kCancelCost : view.gauge >= kCancelCost + kFinisherGauge;
         if (view.action != 0 && view.phase >= 2 && spare && threat.time < kCancelTicks) {
-            if (tap(kCancel, 6, pad)) ++cancels;
+            if (tap(PadButton::LeftStick, 6, pad)) ++cancels;
         }
         if (!evading_) ++evasions;
         evade(view, grid, threat, pad);
@@ -529,7 +529,7 @@ void BotPilot::fight(const BotView& view, const BotGrid& grid, PadPicture& pad) 
         if (thrustReady && !threatenedFor(kThrustTicks) && view.gauge >= kThrustGauge && dist > kDashLength + kCloseDistance + 0.2f &&
             dist < kDashLength + r && std::fabs(off) < 12.0f &&
             grid.clearLine({view.x, view.z}, {target.x, target.z}, kBodyRadius)) {
-            if (tap(kThrust, 2, pad)) {
+            if (tap(PadButton::RightStick, 2, pad)) {
                 ++thrusts;
                 finisherArmed_ = view.gauge >= kFinisherGauge && enemiesNear(view, target.x, target.z, 2.5f) >= 2;
             }
@@ -553,7 +553,7 @@ void BotPilot::fight(const BotView& view, const BotGrid& grid, PadPicture& pad) 
         // With golems crowding in and the gauge full enough: the thrust, then the finisher.
         if (thrustReady && view.gauge >= kFinisherGauge && enemiesNear(view, view.x, view.z, 3.0f) >= 2 &&
             std::fabs(off) < 30.0f) {
-            if (tap(kThrust, 2, pad)) {
+            if (tap(PadButton::RightStick, 2, pad)) {
                 ++thrusts;
                 finisherArmed_ = true;
             }

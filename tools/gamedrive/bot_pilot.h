@@ -15,9 +15,6 @@ class BotPilot {
 public:
     static constexpr const char* kDefaultName = "ROBOT";
 
-    // Pad buttons as the game reads them.
-    static constexpr PadButton kA = PadButton::A, kB = PadButton::B, kX = PadButton::X;
-    static constexpr PadButton kCancel = PadButton::LeftStick, kThrust = PadButton::RightStick;
     static constexpr int kStartItem = 1;  // the title's cursor on "start"
 
     // name: five letters A-Z or spaces, entered at the end of a ranked run.
