@@ -326,6 +326,22 @@ private:
         return separator();
     }
 
+    enum class Member { Named,
+                        End,
+                        Failed };
+
+    // The next member of an object: a data object by its template name, or the object's end (its closing
+    // brace read). References to other objects among the members are passed over.
+    Member member(std::string_view& id) {
+        for (;;) {
+            const char c = peek();
+            if (c == '}') return close() ? Member::End : Member::Failed;
+            if (c != '{') return word(id) ? Member::Named : Member::Failed;
+            std::string ignored;
+            if (!reference(ignored)) return Member::Failed;
+        }
+    }
+
     // Braces of an object we do not read, with all they hold; strings may hold braces.
     bool skipBody() {
         const int outer = depth_;
@@ -385,15 +401,9 @@ private:
     bool frame(Frame& f) {
         if (!head(nullptr)) return false;
         for (;;) {
-            char c = peek();
-            if (c == '}') return close();
-            if (c == '{') {
-                std::string ignored;
-                if (!reference(ignored)) return false;
-                continue;
-            }
             std::string_view id;
-            if (!word(id)) return false;
+            const Member next = member(id);
+            if (next != Member::Named) return next == Member::End;
             bool ok = true;
             if (id == "FrameTransformMatrix") {
                 if (f.hasMatrix) return fail("second FrameTransformMatrix");
@@ -441,15 +451,9 @@ private:
             m.faceStart.push_back(static_cast<std::uint32_t>(m.corners.size()));
         }
         for (;;) {
-            char c = peek();
-            if (c == '}') return close();
-            if (c == '{') {
-                std::string ignored;
-                if (!reference(ignored)) return false;
-                continue;
-            }
             std::string_view id;
-            if (!word(id)) return false;
+            const Member next = member(id);
+            if (next != Member::Named) return next == Member::End;
             bool ok = true;
             if (id == "MeshNormals")
                 ok = normals(m);
@@ -550,15 +554,9 @@ private:
         if (!numbers(out.specular, 3) || !numbers(out.emissive, 3)) return false;
         bool hasTexture = false;
         for (;;) {
-            char c = peek();
-            if (c == '}') return close();
-            if (c == '{') {
-                std::string ignored;
-                if (!reference(ignored)) return false;
-                continue;
-            }
             std::string_view id;
-            if (!word(id)) return false;
+            const Member next = member(id);
+            if (next != Member::Named) return next == Member::End;
             if (id == "TextureFilename" || id == "TextureFileName") {
                 std::string file;
                 if (!head(nullptr) || !string(file) || !close()) return false;
