@@ -15,21 +15,8 @@ gamedrive=$2
 source=$3
 scale=${4:-1}
 
-work=$(mktemp -d)
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-finish() {
-  if [ "$failures" -eq 0 ]; then
-    rm -rf "$work"
-    echo "launcher test: all checks passed"
-    exit 0
-  fi
-  echo "launcher test: $failures checks failed; the files are kept in $work" >&2
-  exit 1
-}
+name="launcher test"
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # An unusual prefix below DESTDIR: the launchers must find everything relative to themselves.
 prefix=$work/dest/opt/hollow

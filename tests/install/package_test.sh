@@ -11,21 +11,8 @@ if [ $# -ne 1 ]; then
 fi
 build=$1
 
-work=$(mktemp -d)
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-finish() {
-  if [ "$failures" -eq 0 ]; then
-    rm -rf "$work"
-    echo "package test: all checks passed"
-    exit 0
-  fi
-  echo "package test: $failures checks failed; the files are kept in $work" >&2
-  exit 1
-}
+name="package test"
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 if ! (cd "$build" && cpack --config CPackConfig.cmake -B "$work") >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
