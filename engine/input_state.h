@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 #include "platform/input_devices.h"
 
 namespace hc {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 #include "game/blade.h"
 #include "game/character_base.h"
 

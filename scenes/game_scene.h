@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 #include "game/enemy_manager.h"
 #include "game/field.h"
 #include "game/hud.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 #include "engine/sound_buffer.h"
 #include "engine/texture_cache.h"
 #include "platform/device.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 #include "engine/sound_buffer.h"
 #include "engine/texture_cache.h"
 #include "platform/device.h"

@@ -1,5 +1,7 @@
 #include "platform/sdl/keyboard_pad.h"
 
+#include "platform/pad_button.h"
+
 #include <cstring>
 
 namespace hc {
@@ -18,16 +20,16 @@ constexpr StickKeys kLeftStickKeys{SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_
 constexpr StickKeys kRightStickKeys{SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT};
 
 struct ButtonKey {
-    int button;
+    PadButton button;
     SDL_Scancode key;
 };
 constexpr ButtonKey kButtonKeys[] = {
-    {1, SDL_SCANCODE_RETURN},
-    {1, SDL_SCANCODE_KP_ENTER},
-    {0, SDL_SCANCODE_BACKSPACE},
-    {2, SDL_SCANCODE_X},
-    {9, SDL_SCANCODE_SPACE},
-    {8, SDL_SCANCODE_LSHIFT},
+    {PadButton::B, SDL_SCANCODE_RETURN},
+    {PadButton::B, SDL_SCANCODE_KP_ENTER},
+    {PadButton::A, SDL_SCANCODE_BACKSPACE},
+    {PadButton::X, SDL_SCANCODE_X},
+    {PadButton::RightStick, SDL_SCANCODE_SPACE},
+    {PadButton::LeftStick, SDL_SCANCODE_LSHIFT},
 };
 constexpr SDL_Scancode kZoomKey = SDL_SCANCODE_Q;
 
@@ -132,7 +134,7 @@ void KeyboardPad::apply(JoyState& pad) {
     const std::uint8_t rightKeys = rightStickKeys();
     if (rightKeys != 0xFF) stickFrom(rightKeys, pad.lRx, pad.lRy);
     for (const ButtonKey& b : kButtonKeys)
-        if (held(b.key)) pad.rgbButtons[b.button] = kDown;
+        if (held(b.key)) pad.rgbButtons[padIndex(b.button)] = kDown;
     if (held(kZoomKey)) pad.lZ = kFull;
     std::memset(tapped_, 0, sizeof tapped_);
 }

@@ -4,9 +4,11 @@
 // pad both go by it.
 #include <SDL.h>
 
+#include "platform/pad_button.h"
+
 namespace hc {
 
-inline constexpr SDL_GameControllerButton kSdlPadButtons[] = {
+inline constexpr SDL_GameControllerButton kSdlPadButtons[kPadButtonCount] = {
     SDL_CONTROLLER_BUTTON_A,
     SDL_CONTROLLER_BUTTON_B,
     SDL_CONTROLLER_BUTTON_X,

@@ -3,7 +3,7 @@
 
 #include "app/application.h"
 #include "app_harness.h"
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 
 namespace hc::test {
 namespace {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/pad_button.h"
 #include "platform/sdl/keyboard_pad.h"
 #include "platform/sdl/sdl_input.h"
 
@@ -187,11 +188,11 @@ TEST_F(KeyboardPadTest, ATapBetweenTwoReadsCountsForOne) {
     EXPECT_EQ(keys[DIK_RETURN], kDown);  // the key table sees the tap too
     JoyState state;
     ASSERT_TRUE(input->padState(state));
-    EXPECT_EQ(state.rgbButtons[1], kDown);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], kDown);
     EXPECT_EQ(state.lX, KeyboardPad::kFull);
     EXPECT_EQ(state.lRy, 0);
     state = read();
-    EXPECT_EQ(state.rgbButtons[1], 0);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0);
     EXPECT_EQ(state.lX, 0);
     EXPECT_EQ(read().lRy, -KeyboardPad::kFull);
     EXPECT_EQ(read().lRy, 0);
@@ -199,11 +200,11 @@ TEST_F(KeyboardPadTest, ATapBetweenTwoReadsCountsForOne) {
 
 TEST_F(KeyboardPadTest, KeyRepeatIsNoNewPress) {
     send(SDL_SCANCODE_RETURN, true);
-    EXPECT_EQ(read().rgbButtons[1], kDown);
+    EXPECT_EQ(read().rgbButtons[padIndex(PadButton::B)], kDown);
     send(SDL_SCANCODE_RETURN, false);
-    EXPECT_EQ(read().rgbButtons[1], 0);
+    EXPECT_EQ(read().rgbButtons[padIndex(PadButton::B)], 0);
     send(SDL_SCANCODE_RETURN, true, true);  // a repeat with no press before it: nothing
-    EXPECT_EQ(read().rgbButtons[1], 0);
+    EXPECT_EQ(read().rgbButtons[padIndex(PadButton::B)], 0);
 }
 
 TEST_F(KeyboardPadTest, LosingTheFocusLetsEveryKeyGo) {
@@ -216,7 +217,7 @@ TEST_F(KeyboardPadTest, LosingTheFocusLetsEveryKeyGo) {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
     JoyState state = read();
     EXPECT_EQ(state.lX, 0);
-    EXPECT_EQ(state.rgbButtons[9], 0);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::RightStick)], 0);
 }
 
 // A key's stick wins while one of its keys is down, the pad's stick otherwise; a button is down when
@@ -241,13 +242,13 @@ TEST_F(KeyboardPadTest, KeyboardAndPadPlayTogether) {
     EXPECT_EQ(state.lX, 0);  // the keys' stick: W alone, the pad's x is not mixed in
     EXPECT_EQ(state.lY, -KeyboardPad::kFull);
     EXPECT_EQ(state.lRx, 1000);
-    EXPECT_EQ(state.rgbButtons[0], kDown);
-    EXPECT_EQ(state.rgbButtons[1], kDown);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::A)], kDown);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], kDown);
     lift({SDL_SCANCODE_W, SDL_SCANCODE_RETURN});
     state = read();
     EXPECT_EQ(state.lX, -500);
     EXPECT_EQ(state.lY, 500);
-    EXPECT_EQ(state.rgbButtons[1], 0);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0);
     SDL_JoystickClose(pad);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/input_state.h"
+#include "platform/pad_button.h"
 
 namespace hc {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(SdlInputTest, PadIsReadWithoutWindowFocus) {
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
     JoyState state;
     ASSERT_TRUE(input->padState(state));
-    EXPECT_EQ(state.rgbButtons[1], 0x80);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0x80);
     SDL_JoystickClose(pad);
     SDL_DestroyWindow(window);
 }
@@ -137,7 +138,7 @@ TEST_F(SdlInputTest, UnmappedJoystickUsesRawIndices) {
     JoyState state;
     ASSERT_TRUE(input->padState(state));
     EXPECT_EQ(state.rgbButtons[11], 0x80);
-    EXPECT_EQ(state.rgbButtons[0], 0);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::A)], 0);
     EXPECT_EQ(state.lZ, 1000);
     EXPECT_EQ(state.lRx, -1000);
     EXPECT_EQ(state.rgdwPOV[0], 27000u);
@@ -154,19 +155,19 @@ TEST_F(SdlInputTest, PadPulledOutReadsCentredAndOnePluggedInIsTaken) {
     JoyState state;
     ASSERT_TRUE(input->padState(state));
     ASSERT_EQ(state.lX, 1000);
-    ASSERT_EQ(state.rgbButtons[1], 0x80);
+    ASSERT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0x80);
     SDL_JoystickClose(pad);
     ASSERT_EQ(SDL_JoystickDetachVirtual(virtualIndex), 0);
     virtualIndex = -1;
     ASSERT_TRUE(input->padState(state));
     EXPECT_EQ(state.lX, 0);
-    EXPECT_EQ(state.rgbButtons[1], 0);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0);
     EXPECT_TRUE(input->hasPad());
 
     pad = attachXboxLikePad();
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
     ASSERT_TRUE(input->padState(state));
-    EXPECT_EQ(state.rgbButtons[7], 0x80);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::Start)], 0x80);
     SDL_JoystickClose(pad);
 }
 
@@ -200,12 +201,12 @@ TEST_F(SdlInputTest, PadPluggedInAfterStartUpIsTaken) {
     auto input = createSdlInput();
     JoyState state;
     ASSERT_TRUE(input->padState(state));  // the keyboard alone: a pad at rest
-    EXPECT_EQ(state.rgbButtons[1], 0);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0);
     SDL_Joystick* pad = attachXboxLikePad();
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
     ASSERT_TRUE(input->padState(state));
-    EXPECT_EQ(state.rgbButtons[1], 0x80);
+    EXPECT_EQ(state.rgbButtons[padIndex(PadButton::B)], 0x80);
     EXPECT_EQ(state.lY, -1000);
     SDL_JoystickClose(pad);
 }

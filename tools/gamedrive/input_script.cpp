@@ -1,6 +1,6 @@
 #include "tools/gamedrive/input_script.h"
 
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Where the script's pad goes: an SDL virtual controller, or the headless scripted input; and its keys.
-#include "engine/pad_button.h"
+#include "platform/pad_button.h"
 
 namespace hc {
 

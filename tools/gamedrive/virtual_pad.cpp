@@ -3,15 +3,12 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <iterator>
 
 #include "platform/sdl/sdl_pad_buttons.h"
 
 namespace hc {
 
 namespace {
-
-static_assert(std::size(kSdlPadButtons) == kPadButtonCount);
 
 constexpr Uint16 kVendor = 0x4843;  // our own ids, so the program can be told to see this pad only
 constexpr Uint16 kProduct = 0x0001;
