@@ -320,6 +320,14 @@ TEST_F(GlDeviceDraw, IndexedDrawsFromBuffers) {
     clearFrame(0xFF000000);
     device->drawIndexedPrimitive(PrimitiveType::TriangleStrip, 3, 0, 2);
     device->drawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 2, 2);
+    // A primitive count whose vertex count passes 32 bits: 0x55555557 triangles would wrap to 5 indices,
+    // which these six hold, and draw the first triangle.
+    auto six = device->createIndexBuffer(6);
+    const std::uint16_t two[6] = {0, 1, 2, 1, 3, 2};
+    std::memcpy(six->lock(), two, sizeof two);
+    six->unlock();
+    device->setIndices(six.get());
+    device->drawIndexedPrimitive(PrimitiveType::TriangleList, 2, 0, 0x55555557u);
     read();
     EXPECT_EQ(at(600, 300), 0xFF000000u);
 }

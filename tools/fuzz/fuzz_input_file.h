@@ -1,6 +1,6 @@
 #pragma once
-// Hands a fuzz input to a reader through the file it reads. A target that cannot write the file stops:
-// going on would run the reader on the input before, and report it as this one.
+// Hands a fuzz input to a reader through the file it reads. A target that cannot write the file whole
+// stops: going on would run the reader on the input before or on a cut-short copy, as if it were this one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
