@@ -25,6 +25,7 @@ namespace {
 using namespace gl;
 
 constexpr std::size_t kStreamBytes = 1u << 20;
+constexpr std::size_t kMaxUpBytes = std::size_t{1} << 28;  // one draw from memory, at the most
 
 class GlDevice : public Device {
 public:
@@ -192,6 +193,9 @@ protected:
         int format = static_cast<int>(vertexFormat_);
         if (!vertices || format <= 0 || format > 3 || stride < formatSize(format) || primitiveCount == 0) return;
         std::size_t count = verticesFor(type, primitiveCount);
+        // No array drawn from memory is anywhere near this long; refuse a count that could only overflow
+        // the size or ask for a stream buffer that cannot be had.
+        if (count > kMaxUpBytes / stride) return;
         std::size_t bytes = count * stride;
         glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
         if (bytes > streamCapacity_) {
