@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pad_button.h"
 #include "platform/input_devices.h"
+#include "platform/pad_button.h"
 
 namespace hc {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/pad_button.h"
 #include "game/blade.h"
 #include "game/character_base.h"
+#include "platform/pad_button.h"
 
 namespace hc {
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/pad_button.h"
 #include "game/enemy_manager.h"
 #include "game/field.h"
 #include "game/hud.h"
 #include "game/player.h"
+#include "platform/pad_button.h"
 #include "scenes/ending_sequence.h"
 #include "scenes/scenario_event.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "platform/pad_button.h"
 #include "engine/sound_buffer.h"
 #include "engine/texture_cache.h"
 #include "platform/device.h"
+#include "platform/pad_button.h"
 #include "scenes/backdrop_stage.h"
 #include "scenes/ranking_table.h"
 

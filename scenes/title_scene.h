@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/pad_button.h"
 #include "engine/sound_buffer.h"
 #include "engine/texture_cache.h"
 #include "platform/device.h"
+#include "platform/pad_button.h"
 #include "scenes/backdrop_stage.h"
 
 namespace hc {
